@@ -13,7 +13,7 @@ find_program(MOLFO_XVFB_RUN xvfb-run)
 find_program(MOLFO_XDOTOOL xdotool)
 if(MOLFO_XVFB_RUN AND MOLFO_XDOTOOL)
   add_test(NAME Window.SendsItsGamesWhenTheTableIsBack
-    COMMAND ${MOLFO_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+    COMMAND ${MOLFO_XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset"
       sh ${MOLFO_ONLINE_SCRIPT} window $<TARGET_FILE:molfo> $<TARGET_FILE:molfo-server> ${CMAKE_BINARY_DIR}
         ${CMAKE_CURRENT_BINARY_DIR}/online-window)
   # A game played to its end in real time: half a minute or more.

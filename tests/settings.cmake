@@ -13,7 +13,7 @@ if(MOLFO_XVFB_RUN AND MOLFO_XDOTOOL)
     list(GET pair 0 name)
     list(GET pair 1 mode)
     add_test(NAME Window.${name}
-      COMMAND ${MOLFO_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+      COMMAND ${MOLFO_XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset"
         sh ${MOLFO_SETTINGS_SCRIPT} ${mode} $<TARGET_FILE:molfo> ${CMAKE_BINARY_DIR}
           ${CMAKE_CURRENT_BINARY_DIR}/settings-${mode})
     set_tests_properties(Window.${name} PROPERTIES LABELS window TIMEOUT 60 RESOURCE_LOCK xvfb)

@@ -14,7 +14,7 @@ if(MOLFO_XVFB_RUN AND MOLFO_XDOTOOL)
     list(GET pair 0 name)
     list(GET pair 1 mode)
     add_test(NAME Window.${name}
-      COMMAND ${MOLFO_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+      COMMAND ${MOLFO_XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset"
         sh ${CMAKE_CURRENT_SOURCE_DIR}/scripts/window_files.sh ${mode} $<TARGET_FILE:molfo> ${CMAKE_BINARY_DIR}
           ${CMAKE_CURRENT_BINARY_DIR}/window-files-${mode})
     set_tests_properties(Window.${name} PROPERTIES LABELS window TIMEOUT 90 RESOURCE_LOCK xvfb)

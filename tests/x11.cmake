@@ -10,8 +10,11 @@ if(MOLFO_X11_FOUND AND MOLFO_XVFB_RUN)
     ${CMAKE_SOURCE_DIR}/src/platform/sdl/X11Events.cpp)
   target_link_libraries(molfo_x11_tests PRIVATE molfo_lib PkgConfig::SDL2 PkgConfig::MOLFO_X11 GTest::gtest
     GTest::gtest_main ${CMAKE_DL_LIBS})
+  # Each test opens and closes its own connection: without -noreset the
+  # X server resets when the last one closes and, on a busy machine, may
+  # still refuse the next test's (SDL then falls back to another driver).
   add_test(NAME Window.X11Ring
-    COMMAND ${MOLFO_XVFB_RUN} -a -s "-screen 0 640x480x24" $<TARGET_FILE:molfo_x11_tests>)
+    COMMAND ${MOLFO_XVFB_RUN} -a -s "-screen 0 640x480x24 -noreset" $<TARGET_FILE:molfo_x11_tests>)
   # CI sets SDL's dummy driver for every other test.
   set_tests_properties(Window.X11Ring PROPERTIES LABELS window TIMEOUT 30 RESOURCE_LOCK xvfb
     ENVIRONMENT "SDL_VIDEODRIVER=x11")
